@@ -40,6 +40,7 @@ if(TAMR_PYTHON_FOUND)
   pybind11_add_module(_tamr MODULE ${TAMR_PYTHON_SOURCES} src/cli/CodecOptions.cpp src/cli/FigureOutput.cpp
       src/cli/CodecLists.cpp src/cli/SweepJson.cpp)
   target_link_libraries(_tamr PRIVATE libtamr CLI11::CLI11 nlohmann_json::nlohmann_json)
+  add_dependencies(_tamr tamr-newer-codecs)
   set_target_properties(_tamr PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TAMR_PYTHON_PACKAGE})
   target_compile_definitions(_tamr PRIVATE TAMR_VERSION="${PROJECT_VERSION}")
   file(GLOB TAMR_PYTHON_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/python/tamr

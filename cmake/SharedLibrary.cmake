@@ -19,6 +19,7 @@ target_include_directories(tamr_shared PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${TAMR_GENERATED_INCLUDE_DIR}>)
 target_link_libraries(tamr_shared PRIVATE libtamr)
+add_dependencies(tamr_shared tamr-newer-codecs)
 target_link_options(tamr_shared PRIVATE
     -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/capi/tamr.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 

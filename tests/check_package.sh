@@ -35,15 +35,17 @@ files_of() {
     'usr/lib/[a-z0-9_-]+/libtamr\.so' 'usr/lib/[a-z0-9_-]+/pkgconfig/tamr\.pc' ;;
   python3-tamr) printf '%s\n' usr/lib/python3/dist-packages/tamr/__init__.py \
     usr/lib/python3/dist-packages/tamr/pillow.py 'usr/lib/python3/dist-packages/tamr/_tamr\.cpython-[0-9]+-[a-z0-9_-]+\.so' ;;
+  tamr-newer-codecs) printf '%s\n' 'usr/lib/[a-z0-9_-]+/tamr/tamr-newer-codecs\.so' ;;
   esac
 }
 depends_of() {
   case $1 in
-  tamr-cli) echo libc6 libstdc++6 libjpeg62-turbo ;;
+  tamr-cli) echo libc6 libstdc++6 libjpeg62-turbo tamr-newer-codecs ;;
   tamr) echo libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 tamr-cli ;;
-  libtamr0) echo libc6 libstdc++6 libjpeg62-turbo ;;
+  libtamr0) echo libc6 libstdc++6 libjpeg62-turbo tamr-newer-codecs ;;
   libtamr-dev) echo libtamr0 ;;
-  python3-tamr) echo libc6 libstdc++6 python3 python3-numpy ;;
+  python3-tamr) echo libc6 libstdc++6 python3 python3-numpy tamr-newer-codecs ;;
+  tamr-newer-codecs) echo libc6 libstdc++6 libavif15 libheif1 libjxl0.7 ;;
   esac
 }
 
@@ -149,6 +151,22 @@ coded = tamr.compress(tamr.read(picture), quality=50)
 assert coded == open(cod, "rb").read(), "the bytes differ from tamr-cli's"
 assert tamr.decompress(coded).shape[:2] == tamr.read(picture).shape[:2]
 PY
+fi
+if [ -d "$scratch/tamr-newer-codecs" ] && [ -x /usr/bin/python3 ]; then
+  package=tamr-newer-codecs
+  # The extracted module loads with every library it needs, and hands its
+  # tables to a caller of its own version only.
+  /usr/bin/python3 - "$(find "$scratch/tamr-newer-codecs" -name tamr-newer-codecs.so)" "$version" <<'PY' ||
+import ctypes
+import sys
+module = ctypes.CDLL(sys.argv[1])
+for name in ("tamr_newer_readers", "tamr_newer_peers"):
+    entry = getattr(module, name)
+    entry.restype = ctypes.c_void_p
+    assert entry(sys.argv[2].encode()) is not None, name
+    assert entry(b"0.0") is None, name
+PY
+    fail "the extracted module does not load or does not answer its version"
 fi
 if [ -d "$scratch/libtamr-dev" ] && [ -d "$scratch/libtamr0" ]; then
   package=libtamr-dev

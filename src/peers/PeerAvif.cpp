@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tamr {
+namespace tamr::newer {
 namespace {
 
 constexpr int kSpeed = 6;
@@ -155,4 +155,4 @@ std::string DescribeAvif420()
     return Describe("4:2:0");
 }
 
-} // namespace tamr
+} // namespace tamr::newer

@@ -3,8 +3,9 @@
 // picture: speed 6, full-range BT.601 YUV, quality Q (0 to 100) as the
 // quantizer ((100 - Q) * 63 + 50) / 100, the smallest and largest alike.
 // 4:4:4 chroma (avifenc's default for RGB input) or 4:2:0. A gray picture is
-// coded as colour and comes back as gray through luma. Built only when
-// libavif was found (TAMR_HAVE_AVIF).
+// coded as colour and comes back as gray through luma. Part of the module of
+// newer codecs (image/NewerCodecsModule.h) when libavif was found (TAMR_HAVE_AVIF);
+// the table's rows reach it through peers/NewerPeers.h.
 
 #include <cstdint>
 #include <span>
@@ -12,7 +13,7 @@
 
 #include "peers/PeerPicture.h"
 
-namespace tamr {
+namespace tamr::newer {
 
 // The quantizer of a quality 0 to 100, as avifenc maps --qcolor.
 int AvifQuantizer(int quality);
@@ -26,4 +27,4 @@ PeerPicture DecodeAvif(std::span<const std::uint8_t> coded, ConstPixelView like,
 std::string DescribeAvif444();
 std::string DescribeAvif420();
 
-} // namespace tamr
+} // namespace tamr::newer

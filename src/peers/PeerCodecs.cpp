@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "peers/PeerAvif.h"
+#include "peers/NewerPeers.h"
 #include "peers/PeerJpeg.h"
 #include "peers/PeerJpeg2000.h"
-#include "peers/PeerJxl.h"
 #include "peers/PeerTamr.h"
 #include "peers/PeerTamrOptimised.h"
 #include "peers/PeerWebp.h"

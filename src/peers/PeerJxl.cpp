@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tamr {
+namespace tamr::newer {
 namespace {
 
 constexpr int kEffort = 7;
@@ -146,4 +146,4 @@ std::string DescribeJxl()
            ", distance 0.1 + (100 - Q) * 0.09 (Q >= 30), 53/3000 Q^2 - 23/20 Q + 25 below, at most 15; Q 100 lossless";
 }
 
-} // namespace tamr
+} // namespace tamr::newer

@@ -8,10 +8,10 @@
 #include <utility>
 #include <variant>
 
+#include "image/NewerReaders.h"
 #include "image/general/GeneralPicture.h"
-#include "image/general/GeneralReaders.h"
 
-namespace tamr {
+namespace tamr::newer {
 namespace {
 
 constexpr std::string_view kKind = "AVIF";
@@ -143,4 +143,4 @@ PictureReadResult ReadAvifGeneral(std::span<const std::uint8_t> bytes, const Lim
     return result;
 }
 
-} // namespace tamr
+} // namespace tamr::newer

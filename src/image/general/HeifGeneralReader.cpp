@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "image/NewerReaders.h"
 #include "image/general/GeneralPicture.h"
-#include "image/general/GeneralReaders.h"
 
-namespace tamr {
+namespace tamr::newer {
 namespace {
 
 constexpr std::string_view kKind = "HEIF";
@@ -179,4 +179,4 @@ PictureReadResult ReadHeifGeneral(std::span<const std::uint8_t> bytes, const Lim
     return result;
 }
 
-} // namespace tamr
+} // namespace tamr::newer

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "image/NewerReaders.h"
 #include "image/general/GeneralPicture.h"
-#include "image/general/GeneralReaders.h"
 
-namespace tamr {
+namespace tamr::newer {
 namespace {
 
 constexpr std::string_view kKind = "JPEG XL";
@@ -173,4 +173,4 @@ PictureReadResult ReadJxlGeneral(std::span<const std::uint8_t> bytes, const Limi
     return result;
 }
 
-} // namespace tamr
+} // namespace tamr::newer

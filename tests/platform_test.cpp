@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/ByteBlock.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "platform/PopulatePages.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 
@@ -64,6 +67,34 @@ TEST(ClockTest, ElapsedSecondsCombinesSecondsAndMilliseconds)
 {
     EXPECT_FLOAT_EQ(ElapsedSeconds({10, 900}, {12, 100}), 1.2f);
     EXPECT_FLOAT_EQ(ElapsedSeconds({5, 0}, {5, 0}), 0.0f);
+}
+
+TEST(PopulatePagesTest, PagesAreResidentAndKeepTheirBytes)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kPages = 64;
+    void* mapped = mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const std::span bytes(static_cast<std::uint8_t*>(mapped), kPages * page);
+    bytes[3 * page + 5] = 42;
+    const auto resident = [&] {
+        std::vector<unsigned char> pages(kPages);
+        EXPECT_EQ(mincore(mapped, kPages * page, pages.data()), 0);
+        return std::count_if(pages.begin(), pages.end(), [](unsigned char flags) { return (flags & 1) != 0; });
+    };
+    ASSERT_EQ(resident(), 1);
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool populates = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    if (!populates)
+        GTEST_SKIP() << "the system cannot populate pages";
+    // From the middle of the first page to the middle of the last: every page it touches.
+    EXPECT_TRUE(PopulatePagesOf(bytes.subspan(page / 2, (kPages - 1) * page)));
+    EXPECT_EQ(resident(), static_cast<std::ptrdiff_t>(kPages));
+    EXPECT_EQ(bytes[3 * page + 5], 42);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<std::ptrdiff_t>(bytes.size() - 1));
+    munmap(mapped, kPages * page);
 }
 
 TEST(ScriptedPrompterTest, RecordsMessagesAndAnswersFromTheQueue)

@@ -14,6 +14,7 @@
 #include "image/LosslessPlanes.h"
 #include "platform/Clock.h"
 #include "platform/DiscardPages.h"
+#include "platform/PopulatePages.h"
 
 namespace tamr {
 
@@ -181,8 +182,12 @@ bool CDibImage::ConvertAndDiscardPlanes(WaveletCodec& codec, const DisplaySettin
     if (!HoldsAllRows(pixels, bytesPerPixel))
         return false;
     const auto bandAt = [&](int row, int rows) {
-        if (newBlock)
-            block.resize(std::min(workingBytes_, static_cast<std::size_t>(row + rows) * rowBytes));
+        if (newBlock) {
+            const std::size_t grown = std::min(workingBytes_, static_cast<std::size_t>(row + rows) * rowBytes);
+            // The band's pages are taken in one call before its zero fill touches them.
+            (void)PopulatePagesOf(std::span(block.data() + block.size(), grown - block.size()));
+            block.resize(grown);
+        }
         return PixelView{
             pixels.bytes.subspan(static_cast<std::size_t>(row) * rowBytes, static_cast<std::size_t>(rows) * rowBytes),
             width_, rows, rowPad_};

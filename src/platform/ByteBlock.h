@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/PopulatePages.h"
+
 namespace tamr {
 
 using ByteBlock = std::vector<std::uint8_t>;
@@ -17,7 +19,14 @@ using ByteBlock = std::vector<std::uint8_t>;
 inline std::optional<ByteBlock> AllocateBlock(std::size_t size)
 {
     try {
-        return ByteBlock(size, 0);
+        ByteBlock block;
+        if (size >= kPopulateBytes) {
+            block.reserve(size);
+            // The zero fill touches every page: they are taken in one call.
+            (void)PopulatePagesOf(std::span(block.data(), size));
+        }
+        block.resize(size);
+        return block;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {
@@ -29,6 +38,11 @@ inline std::optional<ByteBlock> AllocateBlock(std::size_t size)
 template <typename T> bool TryResize(std::vector<T>& values, std::size_t count)
 {
     try {
+        if (values.capacity() < count && count * sizeof(T) >= kPopulateBytes) {
+            std::vector<T>().swap(values);
+            values.reserve(count);
+            (void)PopulatePagesOf(std::span(values.data(), count));
+        }
         values.assign(count, T{});
         return true;
     } catch (const std::bad_alloc&) {

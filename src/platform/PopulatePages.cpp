@@ -1,0 +1,23 @@
+#include "platform/PopulatePages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace tamr {
+
+bool PopulatePages(std::span<std::byte> bytes) noexcept
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || bytes.empty())
+        return false;
+    const auto page = static_cast<std::uintptr_t>(pageSize);
+    const auto end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(bytes.data()) / page * page;
+    // The pages' contents stay as they are: this only faults them in for writing.
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) ==
+           0; // NOLINT(performance-no-int-to-ptr)
+}
+
+} // namespace tamr

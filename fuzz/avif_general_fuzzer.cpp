@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the general AVIF reader and loads whatever it returns into an image.
+// Feeds arbitrary bytes to the general AVIF reader (linked in, not through the module)
+// and loads whatever it returns into an image.
 
 #include <cstddef>
 #include <cstdint>
@@ -6,12 +7,12 @@
 
 #include "FuzzLimits.h"
 #include "image/DibImage.h"
-#include "image/general/GeneralReaders.h"
+#include "image/NewerReaders.h"
 #include "support/ScriptedPrompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const tamr::PictureReadResult result = tamr::ReadAvifGeneral(std::span(data, size), FuzzLimits());
+    const tamr::PictureReadResult result = tamr::newer::ReadAvifGeneral(std::span(data, size), FuzzLimits());
     if (!result.block)
         return 0;
     tamr::ScriptedPrompter prompter;

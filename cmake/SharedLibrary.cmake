@@ -21,7 +21,12 @@ target_include_directories(tamr_shared PUBLIC
 target_link_libraries(tamr_shared PRIVATE libtamr)
 add_dependencies(tamr_shared tamr-newer-codecs)
 target_link_options(tamr_shared PRIVATE
-    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/capi/tamr.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/capi/tamr.map -Wl,--exclude-libs,ALL)
+# Clang leaves the sanitizers' runtime to the program, so a sanitized library
+# (the fuzz preset) keeps references only the program resolves.
+if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+  target_link_options(tamr_shared PRIVATE -Wl,--no-undefined)
+endif()
 
 install(TARGETS tamr_shared
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtamr0 NAMELINK_COMPONENT libtamr-dev)

@@ -20,7 +20,7 @@ std::optional<ButteraugliFigures> MeasureButteraugli(ConstPixelView original, Co
     if (!ButteraugliAvailable())
         return std::nullopt;
     // Without the module the measure fails as the library's own failures do.
-    static const ModuleEntry entry = NewerCodecsEntry(kNewerReadersEntry);
+    const ModuleEntry entry = NewerCodecsEntry(kNewerReadersEntry);
     const auto* readers = static_cast<const NewerReaders*>(entry.table);
     if (readers == nullptr || readers->butteraugli == nullptr)
         return std::nullopt;

@@ -21,7 +21,8 @@ struct ModuleEntry {
 inline constexpr std::string_view kModuleLacksLibrary = "tamr's module of newer codecs was built without its library";
 
 // The table the module's entry `name` hands out for this build of tamr; the
-// module is opened on the first call in a process and stays open.
+// module is opened on the first call in a process and stays open, so a later
+// call only looks the entry up.
 ModuleEntry NewerCodecsEntry(const char* name);
 
 // Where the module is looked for: beside the build's programs when the

@@ -1,31 +1,19 @@
 #include "peers/NewerPeers.h"
 
+#include <utility>
+
 #include "image/NewerCodecsModule.h"
 
 namespace tamr {
 namespace {
 
-struct LoadedPeers {
-    const NewerPeers* peers = nullptr;
-    std::string failure;
-};
-
-const LoadedPeers& Loaded()
-{
-    static const LoadedPeers loaded = [] {
-        ModuleEntry entry = NewerCodecsEntry(kNewerPeersEntry);
-        return LoadedPeers{static_cast<const NewerPeers*>(entry.table), std::move(entry.failure)};
-    }();
-    return loaded;
-}
-
 // The module's function, or the failure every call gives without it.
 template <typename Function> std::pair<Function, std::string> Peer(Function NewerPeers::*member)
 {
-    const LoadedPeers& loaded = Loaded();
-    if (loaded.peers == nullptr)
-        return {nullptr, loaded.failure};
-    if (Function function = loaded.peers->*member; function != nullptr)
+    ModuleEntry entry = NewerCodecsEntry(kNewerPeersEntry);
+    if (entry.table == nullptr)
+        return {nullptr, std::move(entry.failure)};
+    if (Function function = static_cast<const NewerPeers*>(entry.table)->*member; function != nullptr)
         return {function, {}};
     return {nullptr, std::string(kModuleLacksLibrary)};
 }

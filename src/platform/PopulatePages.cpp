@@ -15,9 +15,9 @@ bool PopulatePages(std::span<std::byte> bytes) noexcept
     const auto page = static_cast<std::uintptr_t>(pageSize);
     const auto end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
     const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(bytes.data()) / page * page;
+    void* start = reinterpret_cast<void*>(first); // NOLINT(performance-no-int-to-ptr)
     // The pages' contents stay as they are: this only faults them in for writing.
-    return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) ==
-           0; // NOLINT(performance-no-int-to-ptr)
+    return madvise(start, end - first, MADV_POPULATE_WRITE) == 0;
 }
 
 } // namespace tamr

@@ -1,7 +1,7 @@
 #pragma once
 // Making fresh pages resident before a block is written whole: one call that
-// takes them all costs a fraction of the first-touch faults they would take
-// one by one (about a third of the time a large block's zero fill spent).
+// takes them all costs less than the first-touch faults they would take one
+// by one.
 
 #include <cstddef>
 #include <span>

@@ -13,7 +13,7 @@ namespace {
 [[maybe_unused]] PictureReadResult ReadWith(ModuleReader NewerReaders::*member, std::string_view kind,
                                             std::span<const std::uint8_t> bytes, const Limits& limits)
 {
-    static const ModuleEntry entry = NewerCodecsEntry(kNewerReadersEntry);
+    const ModuleEntry entry = NewerCodecsEntry(kNewerReadersEntry);
     if (entry.table == nullptr)
         return RefusedAs(kind, entry.failure);
     const ModuleReader read = static_cast<const NewerReaders*>(entry.table)->*member;

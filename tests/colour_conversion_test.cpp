@@ -365,6 +365,58 @@ TEST(ColourConversionTest, ExtremeSamplesClampWithoutLeavingTheTable)
     EXPECT_EQ(viaTable.Rgb(0, whiteColumn), (std::array<int, 3>{255, 255, 255}));
 }
 
+TEST(ColourConversionTest, VectorInverseGivesThePlainLoopsBytes)
+{
+    // Widths around the sixteen-pixel steps, samples over the whole 16-bit
+    // range and near the clamps, full and half-size chroma.
+    std::mt19937 random(11);
+    const std::array<std::int16_t, 6> extremes{-32768, 32767, -129, 127, 0, 255};
+    auto sample = [&] {
+        return random() % 4 == 0 ? extremes[random() % extremes.size()]
+                                 : static_cast<std::int16_t>(static_cast<int>(random() % 1200) - 600);
+    };
+    for (const int width : {1, 15, 16, 17, 31, 33, 48, 70}) {
+        const int height = 3;
+        const auto w = static_cast<std::size_t>(width);
+        const auto chromaWidth = (w + 1) / 2;
+        TestYiq full(w, height);
+        TestYiq half(w, height, chromaWidth, 2);
+        for (TestPlane* plane : {&full.y, &full.i, &full.q, &half.y, &half.i, &half.q})
+            std::generate(plane->samples.begin(), plane->samples.end(), sample);
+        TestImage plain(width, height, 3);
+        TestImage vectors(width, height, 3);
+        ASSERT_TRUE(YiqToRgbFull(full.ConstView(), kOffset, plain.View(), ConversionLoops::Plain));
+        ASSERT_TRUE(YiqToRgbFull(full.ConstView(), kOffset, vectors.View()));
+        EXPECT_EQ(vectors.bytes, plain.bytes) << "full chroma, width " << width;
+        ASSERT_TRUE(YiqToRgbSubsampled(half.ConstView(), kOffset, plain.View(), ConversionLoops::Plain));
+        ASSERT_TRUE(YiqToRgbSubsampled(half.ConstView(), kOffset, vectors.View()));
+        EXPECT_EQ(vectors.bytes, plain.bytes) << "half chroma, width " << width;
+    }
+}
+
+TEST(ColourConversionTest, VectorComponentsGiveThePlainLoopsSamples)
+{
+    // Widths around the sixteen-pixel steps and the two pixels the vector
+    // loop leaves; bytes at both ends of their range among random ones.
+    std::mt19937 random(12);
+    for (const int width : {1, 17, 18, 19, 34, 35, 50, 71}) {
+        TestImage image(width, 3, 3);
+        for (auto& byte : image.bytes)
+            byte = random() % 3 == 0 ? (random() % 2 == 0 ? 0 : 255) : static_cast<std::uint8_t>(random());
+        for (const auto component : {YiqComponent::Y, YiqComponent::I, YiqComponent::Q}) {
+            for (const bool halved : {false, true}) {
+                TestPlane plain(static_cast<std::size_t>(width) + 3, 3);
+                TestPlane vectors(static_cast<std::size_t>(width) + 3, 3);
+                ASSERT_TRUE(
+                    RgbToYiqComponent(image.View(), kOffset, component, halved, plain.View(), ConversionLoops::Plain));
+                ASSERT_TRUE(RgbToYiqComponent(image.View(), kOffset, component, halved, vectors.View()));
+                EXPECT_EQ(vectors.samples, plain.samples)
+                    << "component " << static_cast<int>(component) << ", width " << width;
+            }
+        }
+    }
+}
+
 TEST(ColourConversionTest, LevelDisplayWithoutShiftEqualsTheFullInverse)
 {
     TestYiq planes(8, 6);

@@ -5,30 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/ColourSpace.h"
+#include "image/ConversionWeights.h"
+#include "image/VectorConversionRows.h"
 #include "platform/VectorClones.h"
 
 namespace tamr {
 namespace {
 
-// Every weighted sum is divided by the weights' scale with one arithmetic
-// shift, which rounds towards minus infinity.
-constexpr int kScaleShift = 10;
-static_assert(kYiqColourSpace.scale == 1 << kScaleShift);
-
-constexpr const auto& kWeights = kYiqColourSpace.weights;
-// The chromatic weights sum to 0, so the offset cancels in them and the
-// subsampled chroma can be formed from colour differences.
-static_assert(kWeights[1][0] + kWeights[1][1] + kWeights[1][2] == 0);
-static_assert(kWeights[2][0] + kWeights[2][1] + kWeights[2][2] == 0);
-
-// Inverse weights, also scaled by 1024: blue, green and red from I and Q.
-constexpr int kBlueFromI = -1133;
-constexpr int kBlueFromQ = 1744;
-constexpr int kGreenFromI = -279;
-constexpr int kGreenFromQ = -662;
-constexpr int kRedFromI = 979;
-constexpr int kRedFromQ = 636;
+using namespace conversion;
 
 // Every inverse result is clamped to 0..255. Comparisons give the same bytes
 // as a lookup table and let the row loops below run on vector registers.
@@ -172,8 +156,8 @@ TAMR_VECTOR_CLONES void ChromaQRow(const std::uint8_t* pixel, std::size_t count,
     }
 }
 
-TAMR_VECTOR_CLONES void InverseRow(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q,
-                                   std::size_t count, int o, std::uint8_t* pixel)
+TAMR_VECTOR_CLONES void PlainInverseRow(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q,
+                                        std::size_t count, int o, std::uint8_t* pixel)
 {
     for (std::size_t c = 0; c < count; ++c) {
         WriteInverse(pixel + 3 * c, y[c] + o, i[c], q[c]);
@@ -181,20 +165,70 @@ TAMR_VECTOR_CLONES void InverseRow(const std::int16_t* y, const std::int16_t* i,
 }
 
 // Each chroma sample serves two neighbouring pixels.
-TAMR_VECTOR_CLONES void InverseRowHalfChroma(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q,
-                                             std::size_t count, int o, std::uint8_t* pixel)
+TAMR_VECTOR_CLONES void PlainInverseRowHalfChroma(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q,
+                                                  std::size_t count, int o, std::uint8_t* pixel)
 {
     for (std::size_t c = 0; c < count; ++c) {
         WriteInverse(pixel + 3 * c, y[c] + o, i[c / 2], q[c / 2]);
     }
 }
 
-void WriteLuminance(ConstPixelView pixels, std::size_t rowBytes, int o, PlaneView y)
+void InverseRow(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q, std::size_t count, int o,
+                std::uint8_t* pixel, [[maybe_unused]] bool vectors)
+{
+    std::size_t done = 0;
+#if TAMR_CONVERSION_AVX2
+    if (vectors)
+        done = vectors::InverseRow(y, i, q, count, o, pixel);
+#endif
+    PlainInverseRow(y + done, i + done, q + done, count - done, o, pixel + 3 * done);
+}
+
+void InverseRowHalfChroma(const std::int16_t* y, const std::int16_t* i, const std::int16_t* q, std::size_t count, int o,
+                          std::uint8_t* pixel, [[maybe_unused]] bool vectors)
+{
+    std::size_t done = 0;
+#if TAMR_CONVERSION_AVX2
+    if (vectors)
+        done = vectors::InverseRowHalfChroma(y, i, q, count, o, pixel);
+#endif
+    // `done` is even, so the chroma continues at done / 2.
+    PlainInverseRowHalfChroma(y + done, i + done / 2, q + done / 2, count - done, o, pixel + 3 * done);
+}
+
+// The luminance weights sum to the scale, so Y's offset can come off after the shift.
+static_assert(kWeights[0][0] + kWeights[0][1] + kWeights[0][2] == 1 << kScaleShift);
+
+// One of the component rows: Y (with the offset `o`), I or Q.
+void ComponentRow(YiqComponent component, const std::uint8_t* pixel, std::size_t count, int o, std::int16_t* out,
+                  [[maybe_unused]] bool vectors)
+{
+    std::size_t done = 0;
+#if TAMR_CONVERSION_AVX2
+    if (vectors) {
+        // The weights' rows are in the components' order.
+        const auto row = static_cast<std::size_t>(component);
+        done = vectors::WeightedRow(pixel, count, kWeights[row], component == YiqComponent::Y ? o : 0, out);
+    }
+#endif
+    pixel += 3 * done;
+    out += done;
+    count -= done;
+    if (component == YiqComponent::Y)
+        LuminanceRow(pixel, count, o, out);
+    else if (component == YiqComponent::I)
+        ChromaIRow(pixel, count, out);
+    else
+        ChromaQRow(pixel, count, out);
+}
+
+void WriteLuminance(ConstPixelView pixels, std::size_t rowBytes, int o, PlaneView y, bool vectors)
 {
     const auto w = static_cast<std::size_t>(pixels.width);
     const auto h = static_cast<std::size_t>(pixels.height);
     for (std::size_t r = 0; r < h; ++r) {
-        LuminanceRow(pixels.bytes.data() + r * rowBytes, w, o, y.samples.data() + Index(y, r, 0));
+        ComponentRow(YiqComponent::Y, pixels.bytes.data() + r * rowBytes, w, o, y.samples.data() + Index(y, r, 0),
+                     vectors);
     }
 }
 
@@ -255,7 +289,7 @@ bool RgbToYiqFull(ConstPixelView pixels, std::int16_t offset, YiqPlanes planes)
         return true;
     }
     const std::size_t rowBytes = RowBytes(pixels, 3);
-    WriteLuminance(pixels, rowBytes, offset, planes.y);
+    WriteLuminance(pixels, rowBytes, offset, planes.y, VectorConversionRows());
     for (std::size_t r = 0; r < h; ++r) {
         ChromaRow(pixels.bytes.data() + r * rowBytes, w, planes.i.samples.data() + Index(planes.i, r, 0),
                   planes.q.samples.data() + Index(planes.q, r, 0));
@@ -283,7 +317,7 @@ bool RgbToYiqSubsampled(ConstPixelView pixels, std::int16_t offset, YiqPlanes pl
         return true;
     }
     const std::size_t rowBytes = RowBytes(pixels, 3);
-    WriteLuminance(pixels, rowBytes, offset, planes.y);
+    WriteLuminance(pixels, rowBytes, offset, planes.y, VectorConversionRows());
     WriteSubsampledChroma(pixels, rowBytes, offset, &planes.i, &planes.q);
     FillBeyondImage(planes.y, w, h);
     FillBeyondImage(planes.i, chromaColumns, chromaRows);
@@ -292,7 +326,7 @@ bool RgbToYiqSubsampled(ConstPixelView pixels, std::int16_t offset, YiqPlanes pl
 }
 
 bool RgbToYiqComponent(ConstPixelView pixels, std::int16_t offset, YiqComponent component, bool subsampledChroma,
-                       PlaneView plane)
+                       PlaneView plane, ConversionLoops loops)
 {
     if (!HoldsAllRows(pixels, 3)) {
         return false;
@@ -307,20 +341,14 @@ bool RgbToYiqComponent(ConstPixelView pixels, std::int16_t offset, YiqComponent 
         return true;
     }
     const std::size_t rowBytes = RowBytes(pixels, 3);
-    if (component == YiqComponent::Y) {
-        WriteLuminance(pixels, rowBytes, offset, plane);
-    } else if (halved) {
+    const bool vectors = loops == ConversionLoops::Fastest && VectorConversionRows();
+    if (halved) {
         WriteSubsampledChroma(pixels, rowBytes, offset, component == YiqComponent::I ? &plane : nullptr,
                               component == YiqComponent::Q ? &plane : nullptr);
     } else {
         for (std::size_t r = 0; r < h; ++r) {
-            const std::uint8_t* row = pixels.bytes.data() + r * rowBytes;
-            std::int16_t* samples = plane.samples.data() + Index(plane, r, 0);
-            if (component == YiqComponent::I) {
-                ChromaIRow(row, w, samples);
-            } else {
-                ChromaQRow(row, w, samples);
-            }
+            ComponentRow(component, pixels.bytes.data() + r * rowBytes, w, offset,
+                         plane.samples.data() + Index(plane, r, 0), vectors);
         }
     }
     FillBeyondImage(plane, w, h);
@@ -346,7 +374,7 @@ bool GrayToPlane(ConstPixelView pixels, std::int16_t offset, PlaneView plane)
     return true;
 }
 
-bool YiqToRgbFull(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels)
+bool YiqToRgbFull(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels, ConversionLoops loops)
 {
     if (!HoldsAllRows(pixels, 3)) {
         return false;
@@ -357,16 +385,17 @@ bool YiqToRgbFull(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels)
         return false;
     }
     const std::size_t rowBytes = RowBytes(pixels, 3);
+    const bool vectors = loops == ConversionLoops::Fastest && VectorConversionRows();
     for (std::size_t r = 0; r < h; ++r) {
         const std::int16_t* y = planes.y.samples.data() + Index(planes.y, r, 0);
         const std::int16_t* i = planes.i.samples.data() + Index(planes.i, r, 0);
         const std::int16_t* q = planes.q.samples.data() + Index(planes.q, r, 0);
-        InverseRow(y, i, q, w, offset, pixels.bytes.data() + r * rowBytes);
+        InverseRow(y, i, q, w, offset, pixels.bytes.data() + r * rowBytes, vectors);
     }
     return true;
 }
 
-bool YiqToRgbSubsampled(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels)
+bool YiqToRgbSubsampled(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels, ConversionLoops loops)
 {
     if (!HoldsAllRows(pixels, 3)) {
         return false;
@@ -380,11 +409,12 @@ bool YiqToRgbSubsampled(ConstYiqPlanes planes, std::int16_t offset, PixelView pi
         return false;
     }
     const std::size_t rowBytes = RowBytes(pixels, 3);
+    const bool vectors = loops == ConversionLoops::Fastest && VectorConversionRows();
     for (std::size_t r = 0; r < h; ++r) {
         const std::int16_t* y = planes.y.samples.data() + Index(planes.y, r, 0);
         const std::int16_t* i = planes.i.samples.data() + Index(planes.i, r / 2, 0);
         const std::int16_t* q = planes.q.samples.data() + Index(planes.q, r / 2, 0);
-        InverseRowHalfChroma(y, i, q, w, offset, pixels.bytes.data() + r * rowBytes);
+        InverseRowHalfChroma(y, i, q, w, offset, pixels.bytes.data() + r * rowBytes, vectors);
     }
     return true;
 }

@@ -41,17 +41,23 @@ bool RgbToYiqSubsampled(ConstPixelView pixels, std::int16_t offset, YiqPlanes pl
 // One of the three planes of RgbToYiqFull (or, with `subsampledChroma`, of
 // RgbToYiqSubsampled) on its own, the same samples, so that a coder can take
 // one component at a time.
+// `Plain` keeps to the plain loops, the reference that vector registers, where
+// the processor has them, match byte for byte.
+enum class ConversionLoops { Fastest, Plain };
+
 enum class YiqComponent { Y, I, Q };
 bool RgbToYiqComponent(ConstPixelView pixels, std::int16_t offset, YiqComponent component, bool subsampledChroma,
-                       PlaneView plane);
+                       PlaneView plane, ConversionLoops loops = ConversionLoops::Fastest);
 
 // Gray: the image area only; the rest of the plane keeps its content.
 bool GrayToPlane(ConstPixelView pixels, std::int16_t offset, PlaneView plane);
 
 // The inverses write the image area of the pixels and read only the samples
 // at image positions (with subsampled chroma, the sample of each 2×2 block).
-bool YiqToRgbFull(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels);
-bool YiqToRgbSubsampled(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels);
+bool YiqToRgbFull(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels,
+                  ConversionLoops loops = ConversionLoops::Fastest);
+bool YiqToRgbSubsampled(ConstYiqPlanes planes, std::int16_t offset, PixelView pixels,
+                        ConversionLoops loops = ConversionLoops::Fastest);
 bool PlaneToGray(ConstPlaneView plane, std::int16_t offset, PixelView pixels);
 
 // Level display: `reduced` is the image shrunk by `shift` bits in both
